@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_folder.h"
@@ -21,8 +23,9 @@ extern char** environ;
 
 namespace zolt::bench {
 
-// A program started with its output on a pipe and its environment plus
-// `env`; `input` names the file its standard input reads.
+// A program started with its output on a pipe and its environment with
+// `env` (NAME=VALUE each) in place of the inherited settings of those names;
+// `input` names the file its standard input reads.
 struct Child {
   Child(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& input) {
     int out[2];
@@ -33,9 +36,15 @@ struct Child {
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_adddup2(&fa, out[1], 2);
     posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::vector<std::string> envs;
-    for (char** e = environ; *e != nullptr; ++e) envs.emplace_back(*e);
-    envs.insert(envs.end(), env.begin(), env.end());
+    std::vector<std::string> envs = env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view inherited(*e);
+      const auto named = [&](const std::string& own) {
+        const std::size_t eq = own.find('=');
+        return inherited.size() > eq && inherited.compare(0, eq + 1, own, 0, eq + 1) == 0;
+      };
+      if (std::none_of(env.begin(), env.end(), named)) envs.emplace_back(*e);
+    }
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -69,5 +78,12 @@ struct Child {
   int from = -1;
   std::string output;
 };
+
+// The settings that place a program's folders (its home, settings, state
+// and documents, library 0) in `folder`, so that it reads and writes
+// nothing of the user's.
+inline std::vector<std::string> own_folders(const std::string& folder) {
+  return {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder, "XDG_STATE_HOME=" + folder, "XDG_DOCUMENTS_DIR=" + folder};
+}
 
 }  // namespace zolt::bench

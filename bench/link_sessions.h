@@ -14,8 +14,9 @@
 
 namespace zolt::bench {
 
-// A zolt-server on the loopback with `args` after its own, library 0 in a
-// folder of its own; `port` is empty (and said) when it did not start.
+// A zolt-server on the loopback with `args` after its own, library 0, its
+// home and settings in a folder of its own; `port` is empty (and said) when
+// it did not start.
 class ZoltServer {
  public:
   explicit ZoltServer(const std::vector<std::string>& args) {
@@ -23,7 +24,7 @@ class ZoltServer {
     all.insert(all.end(), args.begin(), args.end());
     const std::string none = docs_.path + "/none";
     std::ofstream(none) << "";
-    child_ = std::make_unique<Child>(all, std::vector<std::string>{"XDG_DOCUMENTS_DIR=" + docs_.path}, none);
+    child_ = std::make_unique<Child>(all, own_folders(docs_.path), none);
     std::smatch m;
     if (child_->wait_for("\n") && std::regex_search(child_->output, m, std::regex("127\\.0\\.0\\.1:([0-9]+)")))
       port = m[1];
@@ -38,8 +39,8 @@ class ZoltServer {
 };
 
 // The session's output for the script `text` (through the server at
-// `port`, or local without one), zolt-term given `args`, with library 0
-// and the settings in `docs`.
+// `port`, or local without one), zolt-term given `args`, with library 0,
+// its home and the settings in `docs`.
 inline std::string session_output(const std::string& port, const std::string& docs, const std::string& text,
                                   const std::vector<std::string>& args = {}) {
   const std::string script = docs + "/script.apl";
@@ -47,7 +48,7 @@ inline std::string session_output(const std::string& port, const std::string& do
   std::vector<std::string> all = {ZOLT_TERM};
   all.insert(all.end(), args.begin(), args.end());
   if (!port.empty()) all.insert(all.end(), {"-host", "127.0.0.1", "-port", port});
-  Child c(all, {"XDG_DOCUMENTS_DIR=" + docs, "XDG_CONFIG_HOME=" + docs}, script);
+  Child c(all, own_folders(docs), script);
   c.wait_for("      )OFF");
   return c.output;
 }

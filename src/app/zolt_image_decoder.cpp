@@ -12,10 +12,10 @@
 // running (host/helper_service.h), its standard input a socket on which
 // each request is a transform (host/magick_transforms.h: its name, the
 // background colour word and its numbers) with the image handed over (a
-// sealed memory file, the library's own answer of it), and whose answer is
-// the image the transform makes of it. It limits its own memory, files and
-// time first (for each request, in the second case), and ends when its
-// parent does.
+// memory shared with the session, the library's own answer of it), and
+// whose answer is the image the transform makes of it, in that memory. It
+// limits its own memory, files and time first (for each request, in the
+// second case), and ends when its parent does.
 #include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -43,6 +43,7 @@
 #include "host/image_limits.h"
 #include "host/image_magick.h"
 #include "host/magick_decoding.h"
+#include "host/shared_memory.h"
 #include "platform/pixbuf_decode.h"
 
 
@@ -131,9 +132,8 @@ void set_soft(int resource, uint64_t value) {
   ::setrlimit(resource, &limit);
 }
 
-// The most an image handed to a transform takes: the largest image made
-// from APL, four 16-bit channels a pixel, and its record.
-constexpr uint64_t kMostTransformInput = zolt::kMaxImagePixels * 8 + (uint64_t(1) << 20);
+// The most an image handed to a transform takes.
+constexpr uint64_t kMostTransformInput = zolt::magick::kMostTransformAnswer;
 
 bool known_magick_format(std::string_view name) {
   for (int f = int(zolt::ImageFileFormat::kPng); f <= int(zolt::ImageFileFormat::kPict); ++f)
@@ -160,7 +160,7 @@ int decode_with_magick(const char* format, const char* folder) {
 // Transforms, one for each request on the socket that is its standard
 // input: the library loaded once (its temporary folder, and its caches on
 // disk, in the one given), each image handed over transformed and the
-// image it makes answered as it goes, within bounds set for that request:
+// image it makes answered, within bounds set for that request:
 // memory and files for the size of its image, processor time from what was
 // used before it.
 int serve_transforms(const char* folder) {
@@ -189,7 +189,7 @@ int serve_transforms(const char* folder) {
   const zolt::magick::Routines* m = zolt::magick::Load(message);
   if (!m) return 3;
   const long processors = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
-  std::vector<uint8_t> piece(std::size_t(256) << 10);
+  zolt::SharedRoom room;
   for (;;) {
     zolt::HelperRequest request;
     if (!zolt::ReadHelperRequest(0, request)) return 0;
@@ -212,22 +212,33 @@ int serve_transforms(const char* folder) {
 #endif
       set_soft(RLIMIT_FSIZE, size + kMagickFilesBesidesInput);
       zolt::HelperAnswerStream answer(0);
-      // Read in pieces rather than mapped: the image it makes and the one
-      // handed over go to the library's caches, and the input takes no
-      // room beside them. The piece is the same for every request (memory
-      // taken anew would cost its pages' first touch each time).
-      const auto source = [input, &piece](const std::function<bool(std::span<const uint8_t>)>& take) {
-        for (;;) {
-          const ssize_t n = ::read(input, piece.data(), piece.size());
-          if (n < 0 && errno == EINTR) continue;
-          if (n < 0) return false;
-          if (n == 0) return true;
-          if (!take(std::span<const uint8_t>(piece.data(), std::size_t(n)))) return false;
-        }
+      // The image handed over lies in memory shared with the session, kept
+      // mapped from one request to the next; the image it makes goes into
+      // that memory too once the one handed over is taken (into a larger
+      // memory file made in its place when it does not fit, within the
+      // bound of an image made from APL: the limit on files, for the
+      // library's caches until then, is raised to its size), which is
+      // passed back.
+      const std::span<uint8_t> handed = room.Adopt(input, kMostTransformInput);
+      // Whether the image went there (not a refusal or a lack of room,
+      // which the stream says).
+      bool in_memory = false;
+      const auto made = [&](uint64_t bytes) {
+        if (bytes > kMostTransformInput) return std::span<uint8_t>();
+        rlimit files{};
+        ::getrlimit(RLIMIT_FSIZE, &files);
+        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < bytes) set_soft(RLIMIT_FSIZE, bytes);
+        const std::span<uint8_t> into = room.Make(bytes);
+        in_memory = !into.empty();
+        return into;
       };
-      served = zolt::magick::TransformForAnswer(
-          *m, source, spec, [&](const void* data, std::size_t n) { return answer.Write(data, n); });
-      ::close(input);
+      const auto write = [&](const void* data, std::size_t n) { return answer.Write(data, n); };
+      served = !handed.empty() && zolt::magick::TransformForAnswer(*m, handed, spec, write, made);
+      if (served && in_memory) {
+        const uint32_t mark[2] = {zolt::magick::kMagickInMemoryMark, 0};
+        served = room.fd() >= 0 && answer.Pass(room.fd(), mark, sizeof mark);
+      }
+      room.Trim(zolt::magick::kKeptTransformRoom);
       if (!answer.End(served)) return 0;
     } else {
       ::close(input);

@@ -20,6 +20,7 @@
 
 #include "host/host_utils.h"
 #include "host/owned_fd.h"
+#include "host/shared_memory.h"
 #include "host/work_interrupt.h"
 
 extern char** environ;
@@ -88,9 +89,7 @@ int HelperInputFile(const HelperInput& input, int64_t deadline, HelperEnded& end
     errno = error;
     return -1;
   }
-  if (::lseek(f.fd, 0, SEEK_SET) != 0 ||
-      ::fcntl(f.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
-    return -1;
+  if (::lseek(f.fd, 0, SEEK_SET) != 0 || !SealMemoryFile(f.fd)) return -1;
   return f.release();
 }
 

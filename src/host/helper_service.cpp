@@ -26,12 +26,11 @@ namespace zolt {
 
 namespace {
 
-// The marks of the conversation: a request's, and the end of an answer
-// (in place of a piece's length).
-constexpr uint32_t kRequestMark = 0x5152485A;  // "ZHRQ"
+// The end of an answer (in place of a piece's length).
 constexpr uint32_t kEndMark = 0xFFFFFFFF;
-// The most bytes of a request's arguments, and of a piece of an answer.
-constexpr uint32_t kMostRequest = 64 << 10;
+constexpr uint32_t kRequestMark = kHelperRequestMark;
+constexpr uint32_t kMostRequest = kMostHelperRequest;
+// The most bytes of a piece of an answer.
 constexpr uint32_t kMostPiece = 16 << 20;
 // The slice between two looks at the time and the interrupt.
 constexpr int kServiceSliceMs = 25;
@@ -44,6 +43,18 @@ uint32_t get_word(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
   return v;
+}
+
+// Passes the descriptor `fd` with the message, in `control` (room for
+// one descriptor).
+void pass_with(msghdr& m, char (&control)[CMSG_SPACE(sizeof(int))], int fd) {
+  m.msg_control = control;
+  m.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&m);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
 }
 
 // Sends the request, the input's descriptor with its first byte; false
@@ -70,15 +81,7 @@ bool send_request(int socket, const std::vector<std::string>& args, int input, i
     m.msg_iov = &iov;
     m.msg_iovlen = 1;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (sent == 0) {
-      m.msg_control = control;
-      m.msg_controllen = sizeof control;
-      cmsghdr* c = CMSG_FIRSTHDR(&m);
-      c->cmsg_level = SOL_SOCKET;
-      c->cmsg_type = SCM_RIGHTS;
-      c->cmsg_len = CMSG_LEN(sizeof(int));
-      std::memcpy(CMSG_DATA(c), &input, sizeof(int));
-    }
+    if (sent == 0) pass_with(m, control, input);
     const ssize_t n = ::sendmsg(socket, &m, MSG_NOSIGNAL);
     if (n > 0) {
       sent += std::size_t(n);
@@ -95,6 +98,24 @@ bool send_request(int socket, const std::vector<std::string>& args, int input, i
   return true;
 }
 
+// The most descriptors taken from one read; more are closed unseen (the
+// kernel's MSG_CTRUNC).
+constexpr std::size_t kMostPassed = 4;
+
+// Hands each descriptor a message passed to `take`.
+template <typename Take>
+void each_passed(msghdr& m, Take take) {
+  for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (std::size_t i = 0; i < count; ++i) {
+      int fd;
+      std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+      take(fd);
+    }
+  }
+}
+
 // Reads exactly `size` bytes of the socket (blocking); the descriptor
 // passed with them, when asked for and there is one.
 bool read_request_bytes(int socket, uint8_t* into, std::size_t size, int* passed) {
@@ -103,7 +124,7 @@ bool read_request_bytes(int socket, uint8_t* into, std::size_t size, int* passed
     msghdr m{};
     m.msg_iov = &iov;
     m.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+    alignas(cmsghdr) char control[CMSG_SPACE(kMostPassed * sizeof(int))];
     if (passed) {
       m.msg_control = control;
       m.msg_controllen = sizeof control;
@@ -111,35 +132,31 @@ bool read_request_bytes(int socket, uint8_t* into, std::size_t size, int* passed
     const ssize_t n = ::recvmsg(socket, &m, MSG_CMSG_CLOEXEC);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    if (passed) {
-      for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-        const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (std::size_t i = 0; i < count; ++i) {
-          int fd;
-          std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-          if (*passed < 0)
-            *passed = fd;
-          else
-            ::close(fd);
-        }
-      }
-    }
+    if (passed)
+      each_passed(m, [passed](int fd) {
+        if (*passed < 0)
+          *passed = fd;
+        else
+          ::close(fd);
+      });
     got += std::size_t(n);
   }
   return true;
 }
 
-// Writes all the bytes of the pieces (blocking); false once the other side
-// is gone.
-bool write_frames(int socket, iovec* iov, int count) {
+// Writes all the bytes of the pieces (blocking), the descriptor `fd` (when
+// one is given) passed with the first; false once the other side is gone.
+bool write_frames(int socket, iovec* iov, int count, int fd = -1) {
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
   while (count > 0) {
     msghdr m{};
     m.msg_iov = iov;
     m.msg_iovlen = std::size_t(count);
+    if (fd >= 0) pass_with(m, control, fd);
     ssize_t n = ::sendmsg(socket, &m, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
+    fd = -1;
     while (count > 0 && std::size_t(n) >= iov->iov_len) {
       n -= ssize_t(iov->iov_len);
       ++iov;
@@ -232,17 +249,26 @@ bool HelperService::Start() {
 }
 
 HelperEnded HelperService::Run(const std::vector<std::string>& request, const HelperInput& input, int64_t deadline,
-                               const HelperAnswer& answer) {
+                               const HelperAnswer& answer, const HelperPassed& passed) {
+  HelperEnded stopped = HelperEnded::kFailed;
+  const int in = HelperInputFile(input, deadline, stopped);
+  if (in < 0) return stopped;
+  return Run(request, in, deadline, answer, passed);
+}
+
+HelperEnded HelperService::Run(const std::vector<std::string>& request, int input, int64_t deadline,
+                               const HelperAnswer& answer, const HelperPassed& passed) {
   std::unique_lock<std::mutex> lock(busy_, std::try_to_lock);
   if (!lock.owns_lock()) {
     HelperService own(name_, args_, folder_template_);
-    return own.Serve(request, input, deadline, answer);
+    return own.Serve(request, input, deadline, answer, passed);
   }
-  return Serve(request, input, deadline, answer);
+  return Serve(request, input, deadline, answer, passed);
 }
 
-HelperEnded HelperService::Serve(const std::vector<std::string>& request, const HelperInput& input,
-                                 int64_t deadline, const HelperAnswer& answer) {
+HelperEnded HelperService::Serve(const std::vector<std::string>& request, int input, int64_t deadline,
+                                 const HelperAnswer& answer, const HelperPassed& passed) {
+  OwnedFd in(input);
   if (owner_ != ::getpid()) ForgetAfterFork();
   // A program that has ended since the last request (killed, its parent
   // thread gone) is started again.
@@ -253,20 +279,29 @@ HelperEnded HelperService::Serve(const std::vector<std::string>& request, const 
       End();
     }
   }
-  HelperEnded stopped = HelperEnded::kFailed;
-  OwnedFd in(HelperInputFile(input, deadline, stopped));
-  if (in.fd < 0) return stopped;
   // Sent to the program running, or to one started for it when that one
-  // turns out to have ended meanwhile.
+  // turns out to have ended meanwhile: refusing the request (its socket
+  // closed), or ending before it answered anything (killed, or its parent
+  // thread gone, after the look above). A program that ends so once more
+  // fails the request.
   for (int attempt = 0;; ++attempt) {
     if (pid_ == 0 && !Start()) return HelperRefused(errno);
-    if (send_request(socket_, request, in.fd, deadline)) break;
-    const int e = errno;
-    End();
-    if (attempt > 0 || e != EPIPE) return HelperEnded::kFailed;
+    if (!send_request(socket_, request, in.fd, deadline)) {
+      const int e = errno;
+      End();
+      if (attempt > 0 || e != EPIPE) return HelperEnded::kFailed;
+      continue;
+    }
+    bool heard = false;
+    const HelperEnded ended = Answer(deadline, answer, passed, heard);
+    if (ended != HelperEnded::kFailed || heard || attempt > 0 || HelperClockMs() >= deadline) return ended;
+    // The input again from its start, for a program that reads it.
+    ::lseek(in.fd, 0, SEEK_SET);
   }
-  in.reset();
+}
 
+HelperEnded HelperService::Answer(int64_t deadline, const HelperAnswer& answer, const HelperPassed& passed,
+                                  bool& heard) {
   // The answer: pieces (a length, its bytes), then the end mark and
   // whether the request was served.
   enum class Part { kLength, kPiece, kServed } part = Part::kLength;
@@ -286,10 +321,32 @@ HelperEnded HelperService::Serve(const std::vector<std::string>& request, const 
     const int ready = ::poll(&p, 1, int(std::min<int64_t>(left, kServiceSliceMs)));
     if (ready < 0 && errno != EINTR) return failed(HelperEnded::kFailed);
     if (ready <= 0) continue;
-    const ssize_t n = ::read(socket_, piece, sizeof piece);
+    iovec iov{piece, sizeof piece};
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(kMostPassed * sizeof(int))];
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(socket_, &m, MSG_CMSG_CLOEXEC);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    // The program ended before its answer did.
+    // The program ended before its answer did (its socket closed, or reset
+    // with the request unread).
     if (n <= 0) return failed(HelperEnded::kFailed);
+    heard = true;
+    // Descriptors passed with the answer go to the caller (who owns them
+    // then) before the bytes they came with; one it refuses, or one with
+    // nobody to take it (closed here), refuses the answer.
+    bool taken = (m.msg_flags & MSG_CTRUNC) == 0;
+    each_passed(m, [&](int fd) {
+      if (taken && passed) {
+        taken = passed(fd);
+        return;
+      }
+      ::close(fd);
+      taken = false;
+    });
+    if (!taken) return failed(HelperEnded::kFailed);
     for (std::size_t at = 0; at < std::size_t(n);) {
       if (part == Part::kPiece) {
         const std::size_t k = std::min<std::size_t>(left_of_piece, std::size_t(n) - at);
@@ -333,10 +390,15 @@ bool ReadHelperRequest(int socket, HelperRequest& request) {
     request.input = -1;
     return false;
   }
+  // The size the header announces (up to 4 GiB) is held to the bound
+  // before any room is made for the arguments.
   const uint32_t size = get_word(head + 4);
-  std::vector<uint8_t> body(size);
-  bool sound = get_word(head) == kRequestMark && size >= 4 && size <= kMostRequest && request.input >= 0 &&
-               read_request_bytes(socket, body.data(), size, nullptr);
+  bool sound = get_word(head) == kRequestMark && size >= 4 && size <= kMostRequest && request.input >= 0;
+  std::vector<uint8_t> body;
+  if (sound) {
+    body.resize(size);
+    sound = read_request_bytes(socket, body.data(), size, nullptr);
+  }
   if (sound) {
     const uint32_t count = get_word(body.data());
     std::size_t at = 4;
@@ -375,6 +437,14 @@ bool HelperAnswerStream::Write(const void* data, std::size_t size) {
     size -= k;
     if (buffer_.size() == kPiece) Flush();
   }
+  return !broken_;
+}
+
+bool HelperAnswerStream::Pass(int fd, const void* data, std::size_t size) {
+  if (!Flush() || size == 0 || size > kPiece) return false;
+  uint32_t length = uint32_t(size);
+  iovec iov[2] = {{&length, 4}, {const_cast<void*>(data), size}};
+  broken_ = !write_frames(socket_, iov, 2, fd);
   return !broken_;
 }
 

@@ -3,6 +3,8 @@
 // process on a file's bytes.
 #include "host/magick_decoding.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -18,6 +21,8 @@
 #include "host/host_files.h"
 #include "host/image_files.h"
 #include "host/image_limits.h"
+#include "host/owned_fd.h"
+#include "host/shared_memory.h"
 #include "host/work_interrupt.h"
 
 namespace zolt::magick {
@@ -130,30 +135,113 @@ bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const st
   return WriteAnswer(m, images.wand, write);
 }
 
-bool WriteAnswer(const Routines& m, MagickWand* w, const AnswerWriter& write, bool whole) {
+namespace {
+
+// Where an answer goes as it is written: told its whole size first, then
+// asked for the place of its next bytes, which the writer fills and passes
+// on.
+class AnswerSink {
+ public:
+  virtual ~AnswerSink() = default;
+  virtual bool Begin(uint64_t size) = 0;
+  // Room for the next n bytes; null when there is none.
+  virtual uint8_t* Room(std::size_t n) = 0;
+  // The n bytes of the room are written; false stops the answer.
+  virtual bool Put(std::size_t n) = 0;
+};
+
+// Through a writer, each part in a buffer of its own first.
+class WriterSink final : public AnswerSink {
+ public:
+  explicit WriterSink(const AnswerWriter& write) : write_(write) {}
+  bool Begin(uint64_t) override { return true; }
+  uint8_t* Room(std::size_t n) override {
+    try {
+      buffer_.resize(n);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    return buffer_.data();
+  }
+  bool Put(std::size_t n) override { return write_(buffer_.data(), n); }
+
+ private:
+  const AnswerWriter& write_;
+  std::vector<uint8_t> buffer_;
+};
+
+// In place, in memory of the answer's size.
+class RoomSink final : public AnswerSink {
+ public:
+  RoomSink(const AnswerRoom& room, const std::function<bool()>& go_on) : room_(room), go_on_(go_on) {}
+  bool Begin(uint64_t size) override {
+    left_ = room_(size);
+    return left_.size() == size;
+  }
+  uint8_t* Room(std::size_t n) override { return n <= left_.size() ? left_.data() : nullptr; }
+  bool Put(std::size_t n) override {
+    left_ = left_.subspan(n);
+    return !go_on_ || go_on_();
+  }
+
+ private:
+  const AnswerRoom& room_;
+  const std::function<bool()>& go_on_;
+  std::span<uint8_t> left_;
+};
+
+// The answer of the wand's images. The images are made ready (turned into
+// sRGB where their colourspace exports otherwise) and their records read
+// first, so that the answer's size is known before any byte of it.
+bool write_answer(const Routines& m, MagickWand* w, AnswerSink& sink, bool whole) {
   const uint32_t head[2] = {kMagickAnswerMark, uint32_t(m.MagickGetNumberImages(w))};
-  if (!write(head, sizeof head)) return false;
-  std::vector<uint8_t> rows;
+  std::vector<DecodedImageRecord> records;
+  uint64_t size = sizeof head;
   for (uint32_t i = 0; i < head[1]; ++i) {
     m.MagickSetIteratorIndex(w, ssize_t(i));
     const int colorspace = m.MagickGetImageColorspace(w);
     if (colorspace != kRGBColorspace && colorspace != kGRAYColorspace && colorspace != kSRGBColorspace &&
         !m.MagickTransformImageColorspace(w, kSRGBColorspace))
       return false;
-    const DecodedImageRecord r = record_of(m, w);
-    if (!write(&r, sizeof r)) return false;
+    records.push_back(record_of(m, w));
+    size += sizeof(DecodedImageRecord) + uint64_t(row_bytes_of(records.back(), whole)) * records.back().height;
+  }
+  const auto put = [&](const void* bytes, std::size_t n) {
+    uint8_t* at = sink.Room(n);
+    if (!at) return false;
+    std::memcpy(at, bytes, n);
+    return sink.Put(n);
+  };
+  if (!sink.Begin(size) || !put(head, sizeof head)) return false;
+  for (uint32_t i = 0; i < head[1]; ++i) {
+    m.MagickSetIteratorIndex(w, ssize_t(i));
+    const DecodedImageRecord& r = records[i];
+    if (!put(&r, sizeof r)) return false;
     const char* map = r.alpha ? "RGBA" : "RGB";
     const std::size_t row_bytes = row_bytes_of(r, whole);
     const std::size_t batch = batch_rows(row_bytes);
     for (uint32_t y = 0; y < r.height; y += uint32_t(batch)) {
       const uint32_t n = uint32_t(std::min<std::size_t>(batch, r.height - y));
-      rows.resize(row_bytes * n);
-      if (!m.MagickExportImagePixels(w, 0, y, r.width, n, map, sample_storage(r.depth, whole), rows.data()) ||
-          !write(rows.data(), rows.size()))
+      uint8_t* rows = sink.Room(row_bytes * n);
+      if (!rows || !m.MagickExportImagePixels(w, 0, y, r.width, n, map, sample_storage(r.depth, whole), rows) ||
+          !sink.Put(row_bytes * n))
         return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteAnswer(const Routines& m, MagickWand* w, const AnswerWriter& write, bool whole) {
+  WriterSink sink(write);
+  return write_answer(m, w, sink, whole);
+}
+
+bool WriteAnswerInPlace(const Routines& m, MagickWand* w, const AnswerRoom& room, bool whole,
+                        const std::function<bool()>& go_on) {
+  RoomSink sink(room, go_on);
+  return write_answer(m, w, sink, whole);
 }
 
 DecodedAnswer::DecodedAnswer(const Routines& m, MagickWand* into, uint64_t declared_pixels, AnswerOf of)
@@ -192,25 +280,23 @@ bool DecodedAnswer::StartImage() {
   batch_rows_ = batch_rows(row_bytes_);
   next_row_ = 0;
   rows_.clear();
-  // Room for a batch at once (grown piece by piece, it would be copied
-  // over and over).
-  try {
-    rows_.reserve(std::min<std::size_t>(batch_rows_, r.height) * row_bytes_);
-  } catch (const std::bad_alloc&) {
-    return Refuse(ENOMEM, "no room for its rows");
-  }
   part_ = Part::kRows;
+  return true;
+}
+
+bool DecodedAnswer::ImportRows(const uint8_t* rows, std::size_t n) {
+  if (!m_.MagickImportImagePixels(into_, 0, next_row_, record_.width, n, record_.alpha ? "RGBA" : "RGB",
+                                  sample_storage(record_.depth, of_ == AnswerOf::kTransform), rows))
+    return Refuse(ENOMEM, "the image library has no room for its images (" +
+                              NoRoomCause(m_, into_, uint64_t(record_.width) * record_.height) + ")");
+  next_row_ += uint32_t(n);
   return true;
 }
 
 bool DecodedAnswer::FlushRows() {
   const std::size_t n = rows_.size() / row_bytes_;
   if (n == 0) return true;
-  if (!m_.MagickImportImagePixels(into_, 0, next_row_, record_.width, n, record_.alpha ? "RGBA" : "RGB",
-                                  sample_storage(record_.depth, of_ == AnswerOf::kTransform), rows_.data()))
-    return Refuse(ENOMEM, "the image library has no room for its images (" +
-                              NoRoomCause(m_, into_, uint64_t(record_.width) * record_.height) + ")");
-  next_row_ += uint32_t(n);
+  if (!ImportRows(rows_.data(), n)) return false;
   rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(n * row_bytes_));
   return true;
 }
@@ -257,6 +343,11 @@ bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
         if (head_[0] == kMagickNoRoomMark && head_[1] == 0)
           return Refuse(ENOMEM, "the image library has no room to decode it (" +
                                     NoRoomCause(m_, nullptr, declared_pixels_) + ")");
+        if (of_ == AnswerOf::kTransform && head_[0] == kMagickInMemoryMark && head_[1] == 0) {
+          in_memory_ = true;
+          part_ = Part::kDone;
+          break;
+        }
         if (of_ == AnswerOf::kTransform && head_[0] == kMagickRefusedMark && head_[1] <= kMaxRefusalBytes) {
           got_ = 0;
           part_ = Part::kRefusal;
@@ -279,6 +370,23 @@ bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
         break;
       }
       case Part::kRows: {
+        const std::size_t batch = std::min<std::size_t>(batch_rows_, record_.height - next_row_);
+        if (rows_.empty() && piece.size() >= batch * row_bytes_) {
+          if (go_on_ && !go_on_()) return Refuse(ECANCELED, "stopped");
+          if (!ImportRows(piece.data(), batch)) return false;
+          piece = piece.subspan(batch * row_bytes_);
+          if (next_row_ == record_.height) FinishImage();
+          break;
+        }
+        // Room for a batch at once (grown piece by piece, it would be
+        // copied over and over).
+        if (rows_.capacity() < batch * row_bytes_) {
+          try {
+            rows_.reserve(batch * row_bytes_);
+          } catch (const std::bad_alloc&) {
+            return Refuse(ENOMEM, "no room for its rows");
+          }
+        }
         const std::size_t wanted = (std::size_t(record_.height) - next_row_) * row_bytes_ - rows_.size();
         const std::size_t n = std::min({piece.size(), wanted, batch_rows_ * row_bytes_ - rows_.size()});
         rows_.insert(rows_.end(), piece.begin(), piece.begin() + std::ptrdiff_t(n));
@@ -296,10 +404,17 @@ bool DecodedAnswer::Take(std::span<const uint8_t> piece) {
         if (refusal_.size() == head_[1]) return Refuse(EPERM, refusal_);
         break;
       }
-      case Part::kDone: return Refuse(EINVAL, "the decoding process answered more than its images");
+      case Part::kDone:
+        if (up_to_end_) return true;
+        return Refuse(EINVAL, "the decoding process answered more than its images");
     }
   }
   return true;
+}
+
+bool DecodedAnswer::TakeFrom(std::span<const uint8_t> memory) {
+  up_to_end_ = true;
+  return Take(memory) && part_ == Part::kDone;
 }
 
 namespace {
@@ -318,6 +433,18 @@ constexpr const char* kTransformsMode = "transforms";
 HelperService& transforms() {
   static HelperService service(kDecoderProgram, {kTransformsMode}, CompanionFolderTemplate);
   return service;
+}
+
+// The memory shared with it, kept from one transform to the next, and
+// whether a transform uses it (one made while another runs, from another
+// thread, has room of its own).
+struct TransformRoom {
+  std::mutex busy;
+  SharedRoom room;
+};
+TransformRoom& transform_room() {
+  static TransformRoom kept;
+  return kept;
 }
 
 // A folder of its own in the library's temporary folder for what one
@@ -442,15 +569,14 @@ bool TransformFromArguments(const std::vector<std::string>& args, TransformSpec&
   return spec.row != nullptr && TransformNumbersTaken(spec);
 }
 
-bool TransformForAnswer(const Routines& m, const AnswerSource& source, const TransformSpec& spec,
-                        const AnswerWriter& write) {
+bool TransformForAnswer(const Routines& m, std::span<const uint8_t> handed, const TransformSpec& spec,
+                        const AnswerWriter& write, const AnswerRoom& room) {
   OwnedWand image(m);
   if (!image.wand) return false;
   {
-    DecodedAnswer handed(m, image.wand, kMaxImagePixels, AnswerOf::kTransform);
-    if (!source([&](std::span<const uint8_t> piece) { return handed.Take(piece); }) || !handed.Whole() ||
-        m.MagickGetNumberImages(image.wand) != 1) {
-      if (handed.error() == ENOMEM) {
+    DecodedAnswer taken(m, image.wand, kMaxImagePixels, AnswerOf::kTransform);
+    if (!taken.TakeFrom(handed) || !taken.Whole() || m.MagickGetNumberImages(image.wand) != 1) {
+      if (taken.error() == ENOMEM) {
         const uint32_t no_room[2] = {kMagickNoRoomMark, 0};
         write(no_room, sizeof no_room);
       }
@@ -467,7 +593,18 @@ bool TransformForAnswer(const Routines& m, const AnswerSource& source, const Tra
     const uint32_t head[2] = {kMagickRefusedMark, uint32_t(reason.size())};
     return write(head, sizeof head) && write(reason.data(), reason.size());
   }
-  return WriteAnswer(m, image.wand, write, true);
+  if (!room) return WriteAnswer(m, image.wand, write, true);
+  // No memory to be had for the answer is no room for the image made.
+  bool had_room = true;
+  const AnswerRoom tracked = [&](uint64_t size) {
+    const std::span<uint8_t> into = room(size);
+    had_room = !into.empty();
+    return into;
+  };
+  if (WriteAnswerInPlace(m, image.wand, tracked, true)) return true;
+  if (had_room) return false;
+  const uint32_t no_room[2] = {kMagickNoRoomMark, 0};
+  return write(no_room, sizeof no_room);
 }
 
 TransformEnded RunTransform(const Routines& m, MagickWand* wand, const TransformSpec& spec, MagickWand* into,
@@ -479,6 +616,17 @@ TransformEnded RunTransform(const Routines& m, MagickWand* wand, const Transform
     if (why) *why = std::move(text);
     return ended;
   };
+  // Between batches of rows handed over or taken back: the time and the
+  // interrupt, which end the work as they end the process's.
+  const auto go_on = [&] { return !WorkInterrupted() && HelperClockMs() < deadline; };
+  const auto stopped = [&] {
+    return said(WorkInterrupted() ? TransformEnded::kInterrupted : TransformEnded::kTimedOut, "");
+  };
+  const auto not_handed = [&](int error) {
+    return said(TransformEnded::kNoProcess, "the image cannot be handed to the decoding process: " +
+                                                host_error_text(error));
+  };
+  const std::string no_image = "the decoding process did not answer with an image";
   // The current image alone, in a wand of its own (its pixels shared).
   MagickWand* current = m.MagickGetImage(wand);
   if (!current) return said(TransformEnded::kNoRoom, "");
@@ -487,25 +635,65 @@ TransformEnded RunTransform(const Routines& m, MagickWand* wand, const Transform
     MagickWand* w;
     ~Release() { m.DestroyMagickWand(w); }
   } release{m, current};
+  TransformRoom& kept = transform_room();
+  std::unique_lock<std::mutex> lock(kept.busy, std::try_to_lock);
+  SharedRoom own;
+  SharedRoom& shared = lock.owns_lock() ? kept.room : own;
+  // Memory a large transform took is let go of once it is done.
+  struct Trim {
+    SharedRoom& room;
+    ~Trim() { room.Trim(kKeptTransformRoom); }
+  } trim{shared};
+  // Handed over in the shared memory, every sample in 16 bits.
+  int room_error = 0;
+  const AnswerRoom room = [&](uint64_t size) {
+    const std::span<uint8_t> made = go_on() ? shared.Make(size) : std::span<uint8_t>();
+    if (made.empty()) room_error = errno;
+    return made;
+  };
+  if (!WriteAnswerInPlace(m, current, room, true, go_on)) {
+    if (!go_on()) return stopped();
+    if (room_error != 0) return not_handed(room_error);
+    return said(TransformEnded::kNoRoom, "");
+  }
+  const int input = ::fcntl(shared.fd(), F_DUPFD_CLOEXEC, 0);
+  if (input < 0) return not_handed(errno);
   DecodedAnswer answer(m, into, kMaxImagePixels, AnswerOf::kTransform);
+  OwnedFd made;
   const HelperEnded ended = transforms().Run(
-      TransformArguments(spec),
-      [&](const HelperPut& put) {
-        return WriteAnswer(m, current, [&](const void* data, std::size_t size) {
-          return put(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
-        }, true);
-      },
-      deadline, [&](std::span<const uint8_t> piece) { return answer.Take(piece); });
+      TransformArguments(spec), input, deadline, [&](std::span<const uint8_t> piece) { return answer.Take(piece); },
+      [&](int fd) {
+        // One memory file, passed with the mark that says so.
+        if (made.fd >= 0 || answer.InMemory()) {
+          ::close(fd);
+          return false;
+        }
+        made.fd = fd;
+        return true;
+      });
   const int start_error = errno;
   if (ended == HelperEnded::kTimedOut) return said(TransformEnded::kTimedOut, "");
   if (ended == HelperEnded::kInterrupted) return said(TransformEnded::kInterrupted, "");
   if (answer.error() == EPERM) return said(TransformEnded::kRefused, answer.why());
   if (answer.error() == ENOMEM) return said(TransformEnded::kNoRoom, "");
-  if (ended == HelperEnded::kNoRoom)
-    return said(TransformEnded::kNoProcess, "the image cannot be handed to the decoding process: " +
-                                                host_error_text(start_error));
-  if (ended != HelperEnded::kDone || !answer.Whole())
-    return said(TransformEnded::kNoProcess, "the decoding process did not answer with an image");
+  if (ended == HelperEnded::kNoRoom) return not_handed(start_error);
+  if (ended != HelperEnded::kDone) return said(TransformEnded::kNoProcess, no_image);
+  if (!answer.InMemory())
+    return answer.Whole() ? TransformEnded::kDone : said(TransformEnded::kNoProcess, no_image);
+  // The image made, taken from the memory it came back in: the memory
+  // shared, or a larger file the process made in its place, kept from now
+  // on.
+  if (made.fd < 0) return said(TransformEnded::kNoProcess, no_image);
+  const std::span<uint8_t> back = shared.Adopt(made.release(), kMostTransformAnswer);
+  if (back.empty())
+    return errno == ENOMEM ? said(TransformEnded::kNoRoom, "") : said(TransformEnded::kNoProcess, no_image);
+  DecodedAnswer image(m, into, kMaxImagePixels, AnswerOf::kTransform);
+  image.AskBetweenBatches(go_on);
+  if (!image.TakeFrom(back) || !image.Whole()) {
+    if (image.error() == ECANCELED) return stopped();
+    if (image.error() == ENOMEM) return said(TransformEnded::kNoRoom, "");
+    return said(TransformEnded::kNoProcess, no_image);
+  }
   return TransformEnded::kDone;
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "host/image_limits.h"
 #include "host/image_magick.h"
 #include "host/magick_transforms.h"
 
@@ -56,6 +57,18 @@ inline constexpr uint32_t kMagickNoRoomMark = 0x4D524E5A;  // "ZNRM"
 // follow.
 inline constexpr uint32_t kMagickRefusedMark = 0x46455244;  // "DREF"
 inline constexpr uint32_t kMaxRefusalBytes = 1000;
+// In place of the mark, a transform's, with a second word of 0 and nothing
+// after it: the answer (mark, images) is at the start of the shared memory
+// (shared_memory.h) passed with these words.
+inline constexpr uint32_t kMagickInMemoryMark = 0x4D454D5A;  // "ZMEM"
+// The most bytes an image handed to a transform, or the image it makes,
+// takes in an answer: the largest image made from APL, four 16-bit channels
+// a pixel, and its record.
+inline constexpr uint64_t kMostTransformAnswer = kMaxImagePixels * 8 + (uint64_t(1) << 20);
+// The most memory shared with the decoding process kept from one transform
+// to the next (an image of 8 Mi pixels); more is let go of after its
+// transform.
+inline constexpr uint64_t kKeptTransformRoom = uint64_t(64) << 20;
 struct DecodedImageRecord {
   uint32_t width = 0, height = 0;
   uint32_t alpha = 0;    // 1: the pixels carry alpha
@@ -87,6 +100,14 @@ bool DecodeForAnswer(const Routines& m, std::span<const uint8_t> bytes, const st
 // is lost (the answer of a file: a byte for depths of 8 or less). False
 // when the library cannot give them or writing fails.
 bool WriteAnswer(const Routines& m, MagickWand* wand, const AnswerWriter& write, bool whole = false);
+// The same written in place, the pixels exported straight into memory that
+// `room` gives once the answer's size is known (empty: none to be had), so
+// that they are copied once; `go_on`, when given, is asked between batches
+// of rows (false stops the writing). False when the library cannot give
+// them, no room is had, or the writing is stopped.
+using AnswerRoom = std::function<std::span<uint8_t>(uint64_t size)>;
+bool WriteAnswerInPlace(const Routines& m, MagickWand* wand, const AnswerRoom& room, bool whole,
+                        const std::function<bool()>& go_on = {});
 
 // What an answer carries: a file's images, or an image handed to a
 // transform and the image it made (16-bit samples, within the bounds of an
@@ -100,9 +121,21 @@ enum class AnswerOf { kFile, kTransform };
 class DecodedAnswer {
  public:
   DecodedAnswer(const Routines& m, MagickWand* into, uint64_t declared_pixels, AnswerOf of = AnswerOf::kFile);
+  // A piece that holds a batch of whole rows (or the rest of an image's)
+  // where none wait, as an answer in memory does, gives them to the library
+  // straight from the piece; other rows are gathered first.
   bool Take(std::span<const uint8_t> piece);
+  // Takes an answer that lies at the start of `memory` (shared memory,
+  // whose bytes past the answer's end are none of it).
+  bool TakeFrom(std::span<const uint8_t> memory);
+  // Asked before each batch of rows is given to the library; false stops
+  // the taking (refused, ECANCELED).
+  void AskBetweenBatches(std::function<bool()> go_on) { go_on_ = std::move(go_on); }
   // Every image announced has come whole.
   bool Whole() const;
+  // A transform's answer said its image is in the shared memory passed
+  // with it (kMagickInMemoryMark), to be taken by another DecodedAnswer.
+  bool InMemory() const { return in_memory_; }
   const std::string& why() const { return why_; }
   // What the fault was: EFBIG, images beyond the bounds; ENOMEM, no room
   // in the library (the session's, or the decoding process's); EINVAL, an
@@ -113,6 +146,7 @@ class DecodedAnswer {
  private:
   bool Refuse(int error, std::string why);
   bool StartImage();
+  bool ImportRows(const uint8_t* rows, std::size_t n);
   bool FlushRows();
   void FinishImage();
 
@@ -135,6 +169,9 @@ class DecodedAnswer {
   std::size_t batch_rows_ = 0;    // rows imported at a time
   std::string why_;
   int error_ = 0;
+  std::function<bool()> go_on_;
+  bool in_memory_ = false;
+  bool up_to_end_ = false;  // what follows the answer's end is none of it
 };
 
 // A transform run in the decoding process on the wand's current image,
@@ -142,7 +179,10 @@ class DecodedAnswer {
 // included), ended at once on the interrupt (else the work's own question,
 // work_interrupt.h); the image it makes is taken into `into` (a wand of its
 // own), held to the bounds of an image made from APL, and the current image
-// is left as it was whatever happens.
+// is left as it was whatever happens. Both images cross in memory shared
+// with the process and kept from one transform to the next (up to
+// kKeptTransformRoom), their pixels exported by the library straight into
+// it and imported straight from it: copied once each way.
 enum class TransformEnded {
   kDone,
   kRefused,      // the library refused it: `why` holds its words
@@ -155,13 +195,14 @@ TransformEnded RunTransform(const Routines& m, MagickWand* wand, const Transform
                             const Interrupted& interrupted = {}, std::string* why = nullptr);
 
 // The process's side: the image handed over (an answer of
-// AnswerOf::kTransform, which `source` gives piece by piece to the function
-// it is passed, so that it need not be in memory whole) transformed, its
-// answer written through `write`: the image, or the no-room or refusal
-// mark. False when the input is no such image or writing fails.
-using AnswerSource = std::function<bool(const std::function<bool(std::span<const uint8_t>)>& take)>;
-bool TransformForAnswer(const Routines& m, const AnswerSource& source, const TransformSpec& spec,
-                        const AnswerWriter& write);
+// AnswerOf::kTransform at the start of `handed`, shared memory) taken and
+// transformed, its answer written: the image in place into the memory
+// `room` gives (which may be the memory it was handed in: the caller passes
+// it on, with kMagickInMemoryMark through `write`), or through `write`
+// without a room; or the no-room or refusal mark through `write`. False
+// when the input is no such image or writing fails.
+bool TransformForAnswer(const Routines& m, std::span<const uint8_t> handed, const TransformSpec& spec,
+                        const AnswerWriter& write, const AnswerRoom& room = {});
 // The decoding process's request for a transform, and the
 // transform read back from them; false for arguments that name none.
 std::vector<std::string> TransformArguments(const TransformSpec& spec);

@@ -9,21 +9,27 @@
 // the input itself taken as one too; and the Image object's road through
 // the image library, the input written as a file: an image read lies
 // within the bounds, and the library leaves nothing in its temporary
-// folder. Each answers a result, never touching
+// folder; and the decoding process's reading of its requests from its
+// socket. Each answers a result, never touching
 // memory outside the bytes it was given. Scratch files lie in a folder made
 // under TMPDIR, removed at the end.
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/image.h"
+#include "host/helper_service.h"
 #include "host/image_magick.h"
 #include "host/image_files.h"
 #include "host/magick_decoding.h"
@@ -33,6 +39,7 @@
 #include "platform/image_import.h"
 #include "platform/pixbuf_decode.h"
 #include "platform/picture.h"
+#include "support/helper_requests.h"
 
 namespace {
 
@@ -59,13 +66,16 @@ void remove_scratch() {
   std::filesystem::remove_all(scratch(), ec);
 }
 
-// An answer taken into a wand: what it makes lies within the bounds.
-void take_answer(const zolt::magick::Routines& m, std::span<const uint8_t> answer, uint64_t declared_pixels) {
+// An answer taken into a wand (a file's from a pipe, or a transform's from
+// shared memory, where what follows its end is none of it): what it makes
+// lies within the bounds.
+void take_answer(const zolt::magick::Routines& m, std::span<const uint8_t> answer, uint64_t declared_pixels,
+                 zolt::magick::AnswerOf of = zolt::magick::AnswerOf::kFile) {
   using namespace zolt::magick;
   MagickWand* wand = NewWand(m);
   if (!wand) std::abort();
-  DecodedAnswer taken(m, wand, declared_pixels);
-  const bool took = taken.Take(answer);
+  DecodedAnswer taken(m, wand, declared_pixels, of);
+  const bool took = of == AnswerOf::kFile ? taken.Take(answer) : taken.TakeFrom(answer);
   const size_t n = m.MagickGetNumberImages(wand);
   if (took && taken.Whole()) {
     if (n == 0 || n > zolt::kMaxImagesPerFile) std::abort();
@@ -79,6 +89,33 @@ void take_answer(const zolt::magick::Routines& m, std::span<const uint8_t> answe
   m.DestroyMagickWand(wand);
 }
 
+// The decoding process's reading of its requests, the input the bytes of
+// its socket (a descriptor passed with the first): each request read holds
+// its input and at most the bound of its arguments (one whose header
+// announces more, up to 4 GiB, is refused before room is made for it), and
+// no descriptor is left open.
+void read_requests(const uint8_t* data, size_t size) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+  // No more than the socket holds without a reader.
+  size = std::min<size_t>(size, 100000);
+  if (size > 0) {
+    const int input = ::memfd_create("input", MFD_CLOEXEC);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const bool sent = zolt::test::send_passing(ends[1], bytes, input);
+    if (input >= 0) ::close(input);
+    if (!sent) std::abort();
+  }
+  ::close(ends[1]);
+  for (zolt::HelperRequest request; zolt::ReadHelperRequest(ends[0], request);) {
+    size_t bytes = 0;
+    for (const std::string& a : request.args) bytes += a.size();
+    if (request.input < 0 || bytes > zolt::kMostHelperRequest) std::abort();
+    ::close(request.input);
+  }
+  ::close(ends[0]);
+}
+
 // The decoding process's work on what the one road lets through, its
 // answer taken back; and the input taken as an answer.
 void decode_with_library(const uint8_t* data, size_t size) {
@@ -88,6 +125,7 @@ void decode_with_library(const uint8_t* data, size_t size) {
   if (!m) return;
   const std::span<const uint8_t> input(data, size);
   take_answer(*m, input, zolt::kMaxImageFilePixels);
+  take_answer(*m, input, zolt::kMaxImagePixels, AnswerOf::kTransform);
   zolt::DeclaredImages declared;
   if (!zolt::CheckLibraryImageBytes(input, declared)) return;
   if (declared.format == zolt::ImageFileFormat::kWebp &&
@@ -188,5 +226,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   decode_with_library(data, size);
   read_with_library(data, size);
+  read_requests(data, size);
   return 0;
 }
