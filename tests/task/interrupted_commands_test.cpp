@@ -512,7 +512,7 @@ const std::vector<std::string> kListed = {
 // a folder of two workspaces).
 const std::vector<std::string> kListings = {
     ")FNS", ")FNS FB FD", ")VARS", ")OPS", ")NMS",    ")GRPS",    ")GRP GA", ")SI",   ")SINL",
-    ")SIS", ")SIV",       ")WSID", ")DIGITS", ")SYMBOLS", ")TIME",
+    ")SIS", ")SIV",       ")LIB $", ")WSID", ")DIGITS", ")SYMBOLS", ")TIME",
 };
 
 // A listing typed, with an interrupt at every point of its work and of the
