@@ -559,7 +559,8 @@ void every_point_of_listings(bool remote) {
     for (int64_t at = 1; at <= r.events; ++at) {
       for (const int count : {1, 3}) {
         if (remote && count > 1 && at % 4 != 1) continue;
-        SCOPED_TRACE(std::to_string(count) + " interrupted at " + std::to_string(at) + " of " + std::to_string(r.events));
+        SCOPED_TRACE(std::to_string(count) + " interrupted at " + std::to_string(at) + " of " +
+                     std::to_string(r.events));
         Interrupted i = r;
         i.at = at;
         i.count = count;
