@@ -21,6 +21,7 @@
 #include "host/remote_host.h"
 #include "host/replacement_file.h"
 #include "host/task_vars.h"
+#include "interp/kernel/session_output.h"
 #include "interp/kernel/task_state.h"
 #include "interp/kernel/wsobj.h"
 #include "interp/sysfn/unicode_table.h"
@@ -292,7 +293,9 @@ int print_lib(std::string_view folder_name, uint8_t first) {
     host_closedir();
   }
   out.push_back(13);
-  session_send(out, *ws);
+  // Through the interpreter's output, as the other listings go: an
+  // interrupt while it is shown stops it, and the command says INTERRUPT.
+  ldprt_laid_out(out.data(), uint32_t(out.size()), *ws);
   return 0;
 }
 

@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint32_t kPollTicks = 12;
 constexpr int32_t kCaptureStart = 10000;
+constexpr int kCR = 13;
 
 }  // namespace
 
@@ -74,10 +75,17 @@ bool output_held(APLTask* t) {
   return t->attention_enabled && t->interrupt_pending.load() > 0 && (t->GetWSState() & IS_REPORTED) == 0;
 }
 
+// Whether a character sent one at a time is dropped for that. A line end
+// never is: the interpreter counts it gone (its line ended), so that what
+// comes after the interrupt (INTERRUPT, the prompt shown again and the line
+// typed at it, or the output a held interrupt lets go on) begins a line of
+// its own; dropped, it would follow on the line left open.
+bool dropped_for_interrupt(APLTask* t, int c) { return (c & 255) != kCR && output_held(t); }
+
 // The steps of one output character after the task is known.
 int send_one(APLTask* t, int c) {
   if (t->task_type == 2) return 0;  // a remote task's output comes from its server
-  if (output_held(t)) return 0;
+  if (dropped_for_interrupt(t, c)) return 0;
   if (t->captured) {
     store_syscmd_char(c & 255);
     return 0;

@@ -2,16 +2,20 @@
 // long primitives while they run, a RichEdit's load of one long word
 // while its text is laid out, and a RichEdit's print of many pages (no
 // file left); Ctrl-Cs sent just before a line is typed never touch that
-// line, locally and through a server; a Ctrl-C before the session is
+// line, locally and through a server; a listing that a Ctrl-C meets shows
+// its lines whole or says INTERRUPT, and the next line runs alone, locally
+// and through a server; a Ctrl-C before the session is
 // ready, even while the dynamic loader prepares the program, does not end
 // the program; a reader that goes away ends it quietly.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -19,6 +23,7 @@
 
 #include "app/server_child.h"
 #include "app/term_child.h"
+#include "support/interrupted_lines.h"
 #include "support/process_time.h"
 #include "support/scaled_deadline.h"
 #include "support/tempdir.h"
@@ -128,6 +133,79 @@ TEST(ZoltTermSignals, InterruptsSentJustBeforeALineLeaveTheLineWhole) {
       t.type("⎕←" + answer + "\n");
       ASSERT_TRUE(t.wait_for("      ⎕←" + answer + "\n" + answer + "\n      ", 60, from)) << t.output.substr(from);
       EXPECT_EQ(t.output.find("INTERRUPT", from), std::string::npos) << t.output.substr(from);
+    }
+    EXPECT_EQ(t.finish(), 0) << t.output;
+  }
+}
+
+// Listings interrupted by a real Ctrl-C, locally and through a server: a
+// library of 280 workspaces ()LIB reads each file's start before it shows
+// anything) and a workspace of 900 names. Each round types a listing and
+// sends Ctrl-C once its echo shows (the line is taken: the signal meets the
+// listing's work) or once its first name shows (it meets the rest, or the
+// prompt after it); then a line is typed. The listing shows its own lines
+// whole, the last maybe cut where the interrupt stopped it and INTERRUPT
+// then on a line of its own, never lines lost unsaid; the line typed next
+// runs alone.
+TEST(ZoltTermSignals, AnInterruptedListingShowsItsLinesWholeOrSaysSoAndTheNextLineRunsAlone) {
+  constexpr int kRounds = 16;
+  zolt::test::TempDir lib;
+  {
+    Term t;
+    t.type(")WSID " + lib.file("W000") + "\n)SAVE\n");
+    EXPECT_EQ(t.finish(), 0);
+    for (int i = 1; i < 280; ++i) {
+      char name[8];
+      std::snprintf(name, sizeof name, "W%03d", i);
+      std::filesystem::copy_file(lib.file("W000"), lib.file(name));
+    }
+  }
+  zolt::test::ServerChild server;
+  ASSERT_FALSE(server.port().empty());
+  struct Listing {
+    std::string command, first;  // the line, and the first name it shows
+  };
+  const Listing listings[] = {{")LIB " + lib.path(), "W000"}, {")NMS", "V1.2"}};
+  for (const bool remote : {false, true}) {
+    SCOPED_TRACE(remote ? "through a server" : "local");
+    Term t(remote ? std::vector<std::string>{"-host", "127.0.0.1", "-port", server.port()}
+                  : std::vector<std::string>{});
+    ASSERT_TRUE(t.wait_for("CLEAR WS\n", 60)) << t.output;
+    t.type("X←⍎¨(⊂'V'),¨(⍕¨⍳900),¨⊂'←1' ⋄ 'made'\n");
+    ASSERT_TRUE(t.wait_for("\nmade\n", 60)) << t.output;
+    int round = 0;
+    // What a listing shows up to the line typed after it, whose echo and
+    // answer must follow it on lines of their own ("?" when they do not).
+    // The prompt before the listing's echo may have come already.
+    auto listed = [&](const std::string& command, std::function<void(size_t)> meanwhile) {
+      const std::string mark = "'next" + std::to_string(++round) + "'";
+      const std::string next = "      " + mark + "\n" + mark.substr(1, mark.size() - 2) + "\n";
+      const size_t from = t.output.size();
+      t.type(command + "\n");
+      const std::string echo = command + "\n";
+      if (!t.wait_for(echo, 60, from)) return std::string("?");
+      const size_t start = t.output.find(echo, from) + echo.size();
+      meanwhile(start);
+      t.type(mark + "\n");
+      if (!t.wait_for(next, 60, start)) return std::string("?");
+      return t.output.substr(start, t.output.find(next, start) - start);
+    };
+    for (const Listing& l : listings) {
+      SCOPED_TRACE(l.command);
+      const std::vector<std::string> whole = zolt::test::lines_shown(listed(l.command, [](size_t) {}));
+      ASSERT_FALSE(whole.empty()) << t.output;
+      ASSERT_EQ(whole[0].substr(0, l.first.size()), l.first) << t.output;
+      for (int r = 0; r < kRounds; ++r) {
+        SCOPED_TRACE(r);
+        const std::string shown = listed(l.command, [&](size_t start) {
+          if (r % 2 == 1) t.wait_for(l.first, 60, start);
+          t.interrupt();
+        });
+        ASSERT_NE(shown, "?") << t.output;
+        EXPECT_EQ(shown.find("INTERRUPT"), shown.rfind("INTERRUPT")) << shown;
+        bool said = false;
+        EXPECT_EQ(zolt::test::cut_output_fault(whole, zolt::test::lines_shown(shown), said), "") << shown;
+      }
     }
     EXPECT_EQ(t.finish(), 0) << t.output;
   }

@@ -7,7 +7,9 @@
 // at all, with INTERRUPT said once; a function that ran a command made stops
 // on its next line, as an interrupt stops it at any line; the next error is
 // shown; the session goes on, and the next save writes the workspace's own
-// file.
+// file. Listings interrupted at every point of their work and of the
+// prompt after them show their lines whole (INTERRUPT on a line of its
+// own where one is cut), and the next line runs alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 
 #include "host/preferences.h"
 #include "interp/kernel/task_state.h"
+#include "support/interrupted_lines.h"
 #include "support/tempdir.h"
 #include "task/apl_link.h"
 #include "task/apl_task_server.h"
@@ -487,6 +490,107 @@ TEST(InterruptedCommands, TheWorkspaceLeftGoesOnSavesToItsOwnFileAndLoadsBackThe
     const std::string before = dumped(first.substr(0, first.rfind("      )SAVE\n")), f.path());
     EXPECT_EQ(dumped(back.output, f.path()), before) << first;
   }
+}
+
+
+// Names of every class, groups and suspended functions with locals, in
+// lines that fold: the listings show several lines each.
+const std::vector<std::string> kListed = {
+    "⎕PW←40",
+    "⎕FX¨(⊂¨'FA' 'FB' 'FC' 'FD' 'FLONGNAME'),¨⊂⊂'Z←1'",
+    "VA←VB←VC←VD←VLONGNAME←1",
+    "⎕FX 'Z←(F OPA) X' 'Z←F X'",
+    "⎕FX 'Z←(F OPB) X' 'Z←F X'",
+    ")GROUP GA FA VA",
+    ")GROUP GB FB VB",
+    "⎕FX 'S1 X;L1;L2' 'S2'",
+    "⎕FX 'S2;L3' '÷0'",
+    "S1 1",
+};
+
+// The listings, and the other commands that only show something ("$":
+// a folder of two workspaces).
+const std::vector<std::string> kListings = {
+    ")FNS", ")FNS FB FD", ")VARS", ")OPS", ")NMS",    ")GRPS",    ")GRP GA", ")SI",   ")SINL",
+    ")SIS", ")SIV",       ")LIB $", ")WSID", ")DIGITS", ")SYMBOLS", ")TIME",
+};
+
+// A listing typed, with an interrupt at every point of its work and of the
+// prompt after it (one, and three at once; through the link, where the
+// interrupts are the client's and the points the server's, three at every
+// fourth point): the lines it shows are its own lines, whole, the last
+// maybe cut where the interrupt stopped it and then followed by INTERRUPT
+// on a line of its own (said once), and the line typed next runs alone as
+// typed, never joined to what the listing left on its line.
+void every_point_of_listings(bool remote) {
+  test::TempDir lib;
+  for (const char* ws : {"WS1", "WSTWO"}) {
+    Interrupted save;
+    save.lines = {")WSID " + lib.file(ws), ")SAVE"};
+    save.run();
+  }
+  for (const std::string& command : kListings) {
+    SCOPED_TRACE(command);
+    Interrupted r;
+    r.lines = kListed;
+    r.command = int(r.lines.size());
+    r.lines.push_back(with_dir(command, lib.path()));
+    r.lines.push_back("'NEXT'");
+    r.remote = remote;
+    const std::string echo = "      " + with_dir(command, "DIR") + "\n";
+    const std::string next = "      'NEXT'\nNEXT\n";
+    // What the command shows between its echo and the next line's ("?"
+    // when they are not there), and from the next line's on.
+    auto shown_by = [&](const Interrupted& run, std::string& rest) {
+      const std::string out = shown(run.output, lib.path());
+      const size_t from = out.rfind(echo);
+      const size_t to = out.find(next, from);
+      if (from == std::string::npos || to == std::string::npos) return std::string("?");
+      rest = out.substr(to);
+      return out.substr(from + echo.size(), to - from - echo.size());
+    };
+    r.run();
+    std::string rest;
+    const std::vector<std::string> whole = test::lines_shown(shown_by(r, rest));
+    ASSERT_FALSE(whole.empty()) << r.output;
+    ASSERT_NE(whole[0], "?") << r.output;
+    ASSERT_GT(r.events, 0);
+    int stopped = 0;
+    for (int64_t at = 1; at <= r.events; ++at) {
+      for (const int count : {1, 3}) {
+        if (remote && count > 1 && at % 4 != 1) continue;
+        SCOPED_TRACE(std::to_string(count) + " interrupted at " + std::to_string(at) + " of " +
+                     std::to_string(r.events));
+        Interrupted i = r;
+        i.at = at;
+        i.count = count;
+        i.run();
+        const std::string out = shown(i.output, lib.path());
+        // The next line ran alone, its echo and its answer on lines of their
+        // own; nothing came after it.
+        const std::string got = shown_by(i, rest);
+        if (got == "?") {
+          ADD_FAILURE() << "the next line did not run alone:\n" << out;
+          continue;
+        }
+        EXPECT_EQ(rest, next) << out;
+        EXPECT_EQ(out.find("INTERRUPT"), out.rfind("INTERRUPT")) << out;
+        bool said = false;
+        EXPECT_EQ(test::cut_output_fault(whole, test::lines_shown(got), said), "") << out;
+        stopped += said;
+      }
+    }
+    // Locally the points reach into the command's work: some stop it.
+    if (!remote) {
+      EXPECT_GT(stopped, 0);
+    }
+  }
+}
+
+TEST(InterruptedListings, AtEveryPointTheLinesStayWholeAndTheNextLineRunsAlone) { every_point_of_listings(false); }
+
+TEST(InterruptedListings, ThroughTheLinkAtEveryPointTheLinesStayWholeAndTheNextLineRunsAlone) {
+  every_point_of_listings(true);
 }
 
 }  // namespace

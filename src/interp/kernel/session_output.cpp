@@ -175,6 +175,20 @@ void ldprt(const uint8_t* text, uint32_t n, Ws& ws) {
   }
 }
 
+void ldprt_laid_out(const uint8_t* text, uint32_t n, Ws& ws) {
+  // The fold is switched back as it was however the output ends (an
+  // interrupt leaves through the error exit).
+  struct Unfolded {
+    Ws& ws;
+    const bool was;
+    explicit Unfolded(Ws& w) : ws(w), was(w[dflags] & DF_NOFOLD) { ws[dflags] |= DF_NOFOLD; }
+    ~Unfolded() {
+      if (!was) ws[dflags] &= uint8_t(~DF_NOFOLD);
+    }
+  } unfolded(ws);
+  ldprt(text, n, ws);
+}
+
 const uint8_t* erprt(const uint8_t* counted, Ws& ws) {
   ldprt(counted + 1, counted[0], ws);
   return counted + 1;

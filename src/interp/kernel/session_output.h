@@ -46,6 +46,10 @@ bool cdisp_store(uint8_t c, Ws& ws);
 
 // n characters through cdisp.
 void ldprt(const uint8_t* text, uint32_t n, Ws& ws);
+// Lines the host laid out itself (a library's listing), each ended by code
+// 13: through cdisp as ldprt sends them, the attention polls included (an
+// interrupt stops them as it stops any output), but not folded at ⎕PW.
+void ldprt_laid_out(const uint8_t* text, uint32_t n, Ws& ws);
 
 // While an output run lives, the characters cdisp sends to the session poll
 // attention once for every kRunPoll of them instead of once each: the first

@@ -1,5 +1,6 @@
 // The session window with a real task on the off-screen host: the road of
-// a typed line and the recall ring, keys typed while the task is busy, the
+// a typed line and the recall ring, keys typed while the task is busy, a
+// listing interrupted at any point (its lines whole, the next line alone), the
 // print width from the pane, the title forms, system commands entered by
 // the File menu, the recent workspaces, the session history file with its
 // colours and its time stamp, find and replace, and the context menu: what
@@ -11,6 +12,7 @@
 // session ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -45,6 +47,7 @@
 #include "platform/scrap.h"
 #include "ide/shell/popup.h"
 #include "support/file_limit.h"
+#include "support/interrupted_lines.h"
 #include "support/tempdir.h"
 #include "ide/shell/zolt_app.h"
 #include "task/apl_task.h"
@@ -1447,6 +1450,135 @@ TEST_F(SessionFixture, OutputOfAnyLengthLeavesTheTypedLineItsRoom) {
     });
   }
   Run(steps);
+}
+
+// A listing typed in the window, with an interrupt (Debug › Interrupt's
+// request) at every point of its work and of the prompt after it: each
+// poll, character or run of output and switch of attention the task makes,
+// counted from the moment the line is handed over until the task waits
+// again. The window shows the listing's own lines, whole, the last maybe
+// cut where the interrupt stopped it and then followed by INTERRUPT on a
+// line of its own; the line typed next runs alone, never joined to what the
+// listing left on its line.
+TEST_F(SessionFixture, AListingInterruptedAnywhereKeepsItsLinesAndTheNextLineRunsAlone) {
+  // Counted and requested on the task's thread, as its hooks run.
+  struct Points {
+    std::atomic<bool> armed{false};
+    std::atomic<int64_t> events{0}, at{0};
+    APLTask* task = nullptr;
+    void event() {
+      if (armed.load() && ++events == at.load()) task->SetAttnPending(true);
+    }
+  };
+  auto points = std::make_shared<Points>();
+  const std::vector<std::string> setup = {
+      "⎕FX¨(⊂¨'FA' 'FB' 'FC' 'FD' 'FE' 'FF' 'FG' 'FLONGNAME'),¨⊂⊂'Z←1'",
+      "VA←VB←VC←VD←VLONGNAME←1",
+      "⎕FX 'S1 X;L1;L2' 'S2'",
+      "⎕FX 'S2;L3' '÷0'",
+      "S1 1",
+  };
+  const std::vector<std::string> commands = {")NMS", ")SINL", ")WSID"};
+  // The lines after the last echo of `command`.
+  auto after = [](TAPLSessionWin& w, const std::string& command) {
+    const std::vector<std::string> l = w.TextLines();
+    std::string text;
+    for (size_t k = l.size(); k-- > 0;)
+      if (l[k] == "      " + command) {
+        for (size_t j = k + 1; j < l.size(); ++j) text += l[j] + "\n";
+        return text;
+      }
+    return std::string("?");
+  };
+  size_t step = 0, command = 0;
+  int64_t at = -1;  // -1: the plain run, which counts the points
+  int64_t points_seen = 0;
+  int phase = 0;    // 0: type the command, 1: look at what it showed, 2: at the next line's answer
+  std::vector<std::string> whole;
+  int stopped = 0;
+  TAPLSessionWin::sScript = [&](std::string& line) {
+    APLShellRegistry* first = APLShellRegistry::First();
+    if (!first || !first->SessionWin) return false;
+    TAPLSessionWin& w = *first->SessionWin;
+    if (step == 0) {
+      // Every poll asks the task, and is counted.
+      auto* local = dynamic_cast<APLTaskLocal*>(first->task);
+      if (!local) return false;
+      points->task = local;
+      TaskHooks& h = local->block()->task().hooks;
+      h.poll_skip = nullptr;
+      h.check_event_attention = [points, f = h.check_event_attention] {
+        points->event();
+        return f();
+      };
+      h.csend = [points, f = h.csend](uint8_t c) {
+        points->event();
+        f(c);
+      };
+      h.csend_run = [points, f = h.csend_run](const uint8_t* text, size_t n) {
+        points->event();
+        return f(text, n);
+      };
+      h.set_attention = [points, f = h.set_attention](int on) {
+        f(on);
+        points->event();
+      };
+    }
+    if (step < setup.size()) {
+      line = setup[step++];
+      return true;
+    }
+    ++step;
+    points->armed = false;
+    if (command == commands.size()) return false;
+    const std::string& c = commands[command];
+    const std::string trace = c + ", interrupted at " + std::to_string(at) + " of " + std::to_string(points_seen);
+    switch (phase) {
+      case 0:
+        points->events = 0;
+        points->at = at;
+        points->armed = true;
+        line = c;
+        phase = 1;
+        return true;
+      case 1: {
+        const std::string shown = after(w, c);
+        EXPECT_NE(shown, "?") << trace << ::testing::PrintToString(Lines(w));
+        if (at < 0) {
+          whole = test::lines_shown(shown);
+          points_seen = points->events;
+          EXPECT_FALSE(whole.empty()) << trace;
+          EXPECT_GT(points_seen, 0) << trace;
+        } else {
+          bool said = false;
+          EXPECT_EQ(test::cut_output_fault(whole, test::lines_shown(shown), said), "")
+              << trace << ::testing::PrintToString(Lines(w));
+          stopped += said;
+        }
+        EXPECT_EQ(LastLine(w), "      ") << trace;
+        line = "'NEXT'";
+        phase = 2;
+        return true;
+      }
+      default: {
+        const std::vector<std::string> l = Lines(w);
+        EXPECT_EQ(std::vector<std::string>(l.end() - std::min<size_t>(3, l.size()), l.end()),
+                  (std::vector<std::string>{"      'NEXT'", "NEXT", "      "}))
+            << trace;
+        if (++at > points_seen) {
+          EXPECT_GT(stopped, 0) << c;
+          ++command;
+          at = -1;
+          stopped = 0;
+        }
+        if (at == 0) at = 1;
+        phase = 0;
+        return TAPLSessionWin::sScript(line);
+      }
+    }
+  };
+  app.Run();
+  EXPECT_EQ(command, commands.size()) << "the session ended early";
 }
 
 // --- Session history --------------------------------------------------------------------------
