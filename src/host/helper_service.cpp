@@ -45,18 +45,6 @@ uint32_t get_word(const uint8_t* p) {
   return v;
 }
 
-// Passes the descriptor `fd` with the message, in `control` (room for
-// one descriptor).
-void pass_with(msghdr& m, char (&control)[CMSG_SPACE(sizeof(int))], int fd) {
-  m.msg_control = control;
-  m.msg_controllen = sizeof control;
-  cmsghdr* c = CMSG_FIRSTHDR(&m);
-  c->cmsg_level = SOL_SOCKET;
-  c->cmsg_type = SCM_RIGHTS;
-  c->cmsg_len = CMSG_LEN(sizeof(int));
-  std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
-}
-
 // Sends the request, the input's descriptor with its first byte; false
 // with errno set (EPIPE: the program has ended).
 bool send_request(int socket, const std::vector<std::string>& args, int input, int64_t deadline) {
@@ -81,7 +69,7 @@ bool send_request(int socket, const std::vector<std::string>& args, int input, i
     m.msg_iov = &iov;
     m.msg_iovlen = 1;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (sent == 0) pass_with(m, control, input);
+    if (sent == 0) PassDescriptorWith(m, control, input);
     const ssize_t n = ::sendmsg(socket, &m, MSG_NOSIGNAL);
     if (n > 0) {
       sent += std::size_t(n);
@@ -152,7 +140,7 @@ bool write_frames(int socket, iovec* iov, int count, int fd = -1) {
     msghdr m{};
     m.msg_iov = iov;
     m.msg_iovlen = std::size_t(count);
-    if (fd >= 0) pass_with(m, control, fd);
+    if (fd >= 0) PassDescriptorWith(m, control, fd);
     ssize_t n = ::sendmsg(socket, &m, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -438,6 +426,16 @@ bool HelperAnswerStream::Write(const void* data, std::size_t size) {
     if (buffer_.size() == kPiece) Flush();
   }
   return !broken_;
+}
+
+void PassDescriptorWith(msghdr& m, char (&control)[CMSG_SPACE(sizeof(int))], int fd) {
+  m.msg_control = control;
+  m.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&m);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
 }
 
 bool HelperAnswerStream::Pass(int fd, const void* data, std::size_t size) {

@@ -21,6 +21,7 @@
 // and starts its own.
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -33,6 +34,10 @@
 #include "host/helper_process.h"
 
 namespace zolt {
+
+// Makes the message `m` pass the descriptor `fd` with its bytes, its
+// control data in `control` (room for one descriptor).
+void PassDescriptorWith(msghdr& m, char (&control)[CMSG_SPACE(sizeof(int))], int fd);
 
 // Takes a descriptor a program passed with its answer (the callee's to
 // close); false refuses the answer.

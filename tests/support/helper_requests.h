@@ -45,15 +45,7 @@ inline bool send_passing(int socket, std::string_view bytes, int fd = -1) {
   m.msg_iov = &iov;
   m.msg_iovlen = 1;
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  if (fd >= 0) {
-    m.msg_control = control;
-    m.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&m);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
-  }
+  if (fd >= 0) PassDescriptorWith(m, control, fd);
   return ::sendmsg(socket, &m, MSG_NOSIGNAL) == ssize_t(bytes.size());
 }
 
